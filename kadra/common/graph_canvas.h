@@ -1,6 +1,6 @@
-// The surface the throughput graph is drawn on: the graph area of the window (GDI) or, in tests
-// and in the native program, a recording or an empty one. Coordinates are pixels of the area,
-// y growing downwards; points outside the area are clipped by the canvas.
+// The surface the throughput graph is drawn on: the graph area of the window (GDI), a raster
+// drawn off screen with cairo in the native program, or a recording in tests. Coordinates are
+// pixels of the area, y growing downwards; points outside the area are clipped by the canvas.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The test log: a document with the run's title, a picture of the graph after every block size
-// and a summary picture of the results. A log writer (the RTF writer of the window program)
-// sits behind the TestLog interface; the native program uses the null writer.
+// and a summary picture of the results. A log writer sits behind the TestLog interface: the
+// window program's writes the RTF file with pictures of its windows, the native program's
+// (kadra/offscreen) the same file with pictures drawn off screen; the tests record.
 #pragma once
 
 #include <cstdint>
