@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "ktext.h"
 
@@ -21,6 +23,9 @@ KText ReadIniString(const KText& section, const KText& key, const KText& default
 // number its text starts with (decimal, or with a 0x, 0o or 0b prefix; optional sign), 0 when it
 // starts with none.
 int32_t ReadIniInt(const KText& section, const KText& key, int32_t defaultValue, const KText& path);
+
+// The names of the file's sections in file order; nothing when the file does not exist.
+std::optional<std::vector<KText>> ReadIniSectionNames(const KText& path);
 
 // Sets the key's value, adding the key or the section when missing and creating the file when
 // it does not exist. False when the file cannot be written.

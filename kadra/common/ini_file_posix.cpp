@@ -388,6 +388,16 @@ int32_t ReadIniInt(const KText& section, const KText& key, int32_t defaultValue,
     return static_cast<int32_t>(negative ? 0u - total : total);
 }
 
+std::optional<std::vector<KText>> ReadIniSectionNames(const KText& path) {
+    std::vector<KText> names;
+    const IniDocument doc = LoadDocument(path);
+    if (!doc.existed) return std::nullopt;
+    for (const KText& line : doc.lines) {
+        if (const auto name = SectionName(line)) names.emplace_back(*name);
+    }
+    return names;
+}
+
 bool WriteIniString(const KText& section, const KText& key, const KText& value, const KText& path) {
     // A line break in a value would end up as lines of their own, keys among them.
     if (value.find_first_of(L"\r\n") != KText::npos) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ktext.h"
 
@@ -55,8 +56,11 @@ void LoadProductProfiles();
 void LoadProductProfiles(const KText& programFile);
 
 // Fills productTable from the INI file at iniPath (sections PRODUCT0 to PRODUCT39, packed in
-// section order, "none" when there is none). Does not touch testSettings.
-void ReadProductProfiles(const KText& iniPath);
+// section order, "none" when there is none). Does not touch testSettings. A value a profile
+// cannot mean (not a number; a rate not above 0 or above 100000 MB/s; more than 1000 streams
+// or fewer than 0; a block size outside 0 to 4194303 kB; a ring size below 1 kB) gets the
+// key's default, and `warnings`, when given, is told "[PRODUCT<n>] <name>: <key>=<value> ...".
+void ReadProductProfiles(const KText& iniPath, std::vector<KText>* warnings = nullptr);
 
 // Copies the block sizes of profile `index` into testSettings.selectedBlockSizes (video read,
 // audio read, video write, audio write). The caller sets testSettings.productIndex. An index

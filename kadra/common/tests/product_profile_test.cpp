@@ -134,6 +134,61 @@ TEST_F(ProductProfileTest, ARateThatIsNoFiniteNumberAboveZeroIsTheDefault) {
     }
 }
 
+// Values no product can have used to wrap or overflow: a block size of 4194320 kB was
+// measured as 16384 bytes, 99999999999 streams made a disk "too slow", a ring of 0 kB made
+// every block a hang, a rate of 1e308 an endless usage. Each gets the key's default and a
+// warning that names the profile, the key and the value.
+TEST_F(ProductProfileTest, AValueNoProfileCanMeanGetsTheDefaultAndAWarning) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* warning;
+    } cases[] = {
+        {"VIDEO_READ_BLOCKSIZE", "4194320",
+         "VIDEO_READ_BLOCKSIZE=4194320 lies outside 0 to 4194303 kB; 512 is used"},
+        {"VIDEO_READ_BLOCKSIZE", "-1",
+         "VIDEO_READ_BLOCKSIZE=-1 lies outside 0 to 4194303 kB; 512 is used"},
+        {"VIDEO_READ_STREAMS", "99999999999",
+         "VIDEO_READ_STREAMS=99999999999 lies outside 0 to 1000; 2 is used"},
+        {"VIDEO_READ_RINGSIZE", "0",
+         "VIDEO_READ_RINGSIZE=0 lies outside 1 to 2147483647 kB; 4096 "
+         "is used"},
+        {"VIDEO_READ_RINGSIZE", "-1",
+         "VIDEO_READ_RINGSIZE=-1 lies outside 1 to 2147483647 kB; "
+         "4096 is used"},
+        {"VIDEO_READ_RATE", "1e308",
+         "VIDEO_READ_RATE=1e308 lies outside 0 to 100000 MB/s; 6.25 "
+         "is used"},
+        {"VIDEO_READ_RATE", "0", "VIDEO_READ_RATE=0 lies outside 0 to 100000 MB/s; 6.25 is used"},
+        {"VIDEO_READ_RATE", "fast", "VIDEO_READ_RATE=fast is not a number; 6.25 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        folder.Write("KADRA.INI",
+                     std::string("[PRODUCT2]\nNAME=HD\n") + c.key + "=" + c.value + "\n");
+        std::vector<KText> warnings;
+        ReadProductProfiles(folder.File("KADRA.INI"), &warnings);
+        ASSERT_EQ(productTable.count, 1);
+        const ProductProfile& p = productTable.profiles[0];
+        EXPECT_EQ(p.videoReadBlockSize, 524288u);
+        EXPECT_EQ(p.videoReadStreams, 2);
+        EXPECT_EQ(p.videoReadRate, 6.25);
+        EXPECT_DOUBLE_EQ(p.videoReadLimitMs, 640.0);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(ToUtf8(warnings[0]), std::string("[PRODUCT2] HD: ") + c.warning);
+    }
+    // The edges of each range are values a profile may hold, without a word.
+    folder.Write("KADRA.INI",
+                 "[PRODUCT0]\nNAME=edge\nVIDEO_READ_BLOCKSIZE=4194303\nAUDIO_READ_BLOCKSIZE=0\n"
+                 "VIDEO_READ_STREAMS=1000\nAUDIO_READ_STREAMS=0\nVIDEO_READ_RINGSIZE=1\n"
+                 "VIDEO_READ_RATE=100000\n");
+    std::vector<KText> warnings;
+    ReadProductProfiles(folder.File("KADRA.INI"), &warnings);
+    EXPECT_TRUE(warnings.empty()) << ToUtf8(warnings.empty() ? KText() : warnings[0]);
+    EXPECT_EQ(productTable.profiles[0].videoReadBlockSize, 4294966272u);
+    EXPECT_EQ(productTable.profiles[0].videoReadStreams, 1000);
+}
+
 TEST_F(ProductProfileTest, ProgramFolderAndIniPathComeFromTheProgramFile) {
     folder.Write("KADRA.INI", "[PRODUCT0]\r\nNAME=beside the program\r\n");
     const KText program = folder.File("kadra.exe");
