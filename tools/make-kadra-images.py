@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Paints Kadra's images and its program icon and writes them as BMP and ICO files.
 
-    tools/make-kadra-images.py [OUTPUT_DIR]      default: kadra/app/res
+    tools/make-kadra-images.py [OUTPUT_DIR]      default: kadra/window/res
 
 kadra-tabs.bmp     image 2800: the tab strip, 73 x 69, 32 bits (three rows of 73 x 23: the
                    current tab, another tab, the tab pointed at; the library stretches the

@@ -1,11 +1,11 @@
-// The command line of the native kadra program and the settings it starts from.
+// The command line of the native kadra program.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "run_control.h"
+#include "ktext.h"
 
 namespace kadra {
 
@@ -13,14 +13,15 @@ enum class CliCommand { Disk, File, Data, Help };
 
 struct CliOptions {
     CliCommand command = CliCommand::Help;
-    std::string dir;          // disk, data: the folder that plays the drive
-    std::string path;         // file: the file to read
-    std::string size;         // MB; empty: the INI's default
-    std::string description;  // disk: the run's title; empty: the INI's
-    std::string queue;        // empty: the INI's
-    std::string phys;         // empty: the INI's
-    std::string product;      // name or index; empty: the INI's
-    std::string ini;          // empty: the first KADRA.INI of FindKadraIni
+    std::string dir;   // disk, data: the folder that plays the drive
+    std::string path;  // file: the file to read
+    // The numbers of the options, read once here; unset: the INI's.
+    std::optional<int64_t> sizeMB;        // disk, data: 1 to 2147483647
+    std::optional<uint32_t> queueLength;  // 0 to 39
+    std::optional<uint32_t> physAddress;  // 0 = main memory
+    std::string description;              // disk: the run's title; empty: the INI's
+    std::string product;                  // name or index; empty: the INI's
+    std::string ini;                      // empty: the first KADRA.INI of FindKadraIni
     std::optional<bool> unbuffered;
     std::optional<bool> quick;
     bool powerUser = false;
@@ -34,23 +35,13 @@ struct CliOptions {
     bool bufferPerRequest = false;  // queued runs: a buffer of its own for every request
 };
 
-// Reads the arguments after the program name; false with `error` set for a bad command line.
+// Reads the arguments after the program name: a command, then its options and operands in any
+// order (see cmdline/option_parser.h for the forms). False with `error` set for a bad command
+// line.
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, std::string* error);
 
 // The usage text of --help.
 std::string CliUsage();
-
-// Loads the profiles and the [INIT] settings as the window program does (from options.ini, or
-// from programFile's folder), applies the options on top and fills the start inputs. False with
-// `error` set when the product is unknown, or none of its block sizes runs with --quick.
-bool PrepareCliRun(const CliOptions& options, const KText& programFile, StartInputs* inputs,
-                   std::string* error);
-
-// Whether `dir` is a folder this process may create files in; else `error` tells why.
-bool CheckRunFolder(const std::string& dir, std::string* error);
-
-// Index of a product given by its index or its name (any case); -1 when there is none.
-int FindProduct(const std::string& nameOrIndex);
 
 // The results text as the native program prints it: LF line ends.
 std::string ResultsForTerminal(const KText& text);

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bk_version.h"
 #include "cli_options.h"
+#include "cli_settings.h"
 #include "graph.h"
 #include "host.h"
 #include "output_file.h"
@@ -99,94 +101,123 @@ int ExitStatus(kadra::RunOutcome outcome) {
     }
 }
 
-}  // namespace
+constexpr int kUsageStatus = 2;
 
-int main(int argc, char** argv) {
+// The command line read, or the status to end with: --version, --help, or a mistake.
+std::optional<int> ReadCommandLine(int argc, char** argv, kadra::CliOptions* options) {
     using namespace kadra;
-    InstallStopHandling();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        return Print(BK_VERSION_BANNER("kadra")) ? 0 : 2;
+        return Print(BK_VERSION_BANNER("kadra")) ? 0 : kUsageStatus;
     }
-    std::vector<std::string> args(argv + 1, argv + argc);
-    CliOptions options;
     std::string error;
-    if (!ParseCliOptions(args, &options, &error)) {
+    if (!ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), options, &error)) {
         std::cerr << "kadra: " << error << "\n\n" << CliUsage();
-        return 2;
+        return kUsageStatus;
     }
-    if (options.command == CliCommand::Help) {
-        return Print(CliUsage()) ? 0 : 2;
-    }
+    if (options->command == CliCommand::Help) return Print(CliUsage()) ? 0 : kUsageStatus;
+    return std::nullopt;
+}
+
+// The settings and the start values of the run, with the warnings of KADRA.INI told; false
+// (told) when the run cannot start.
+bool PrepareRun(const kadra::CliOptions& options, kadra::StartValues* values) {
+    using namespace kadra;
     std::error_code missing;
     if (!options.ini.empty() && !std::filesystem::exists(options.ini, missing)) {
         std::cerr << "kadra: warning: " << options.ini
                   << " does not exist; the built-in defaults are used\n";
     }
-    StartInputs inputs;
-    if (!PrepareCliRun(options, ProgramFilePath(), &inputs, &error)) {
+    std::vector<KText> warnings;
+    std::string error;
+    const bool prepared = PrepareCliRun(options, ProgramFilePath(), values, &warnings, &error);
+    for (const KText& warning : warnings)
+        std::cerr << "kadra: warning: " << ToUtf8(warning) << "\n";
+    if (!prepared) {
         std::cerr << "kadra: " << error << "\n";
-        return 2;
+        return false;
     }
-    uint32_t physAddress = 0;
-    if (options.bufferPerRequest && ReadPhysAddress(inputs.phys, &physAddress) &&
-        physAddress != 0) {
+    if (options.bufferPerRequest && values->physAddress != 0) {
         std::cerr << "kadra: --buffer-per-request needs the buffers in main memory (--phys 0)\n";
-        return 2;
+        return false;
     }
     if (options.command != CliCommand::File && !CheckRunFolder(options.dir, &error)) {
         std::cerr << "kadra: " << error << "\n";
-        return 2;
+        return false;
     }
+    return true;
+}
 
-    // No output may replace a file the run reads or tests, by any of its names. The result
-    // files are checked (and the log's and the curves' names against the run's files) before
-    // anything runs, so that a bad path costs no test.
+// No output may replace a file the run reads or tests, by any of its names. The result files
+// are opened (and the log's and the curves' names checked against the run's files) before
+// anything runs, so that a bad path costs no test.
+bool OpenOutputs(const kadra::CliOptions& options, const kadra::StartValues& values,
+                 kadra::ResultOutputs* outputs) {
+    using namespace kadra;
     for (const std::string& input : RunInputPaths(options))
         outfile::ProtectInput(outfile::PathFromNarrow(input));
     std::vector<RunOutput> duringRun;
-    if (const std::string log = RunLogPath(options, inputs); !log.empty())
+    if (const std::string log = RunLogPath(options, values); !log.empty())
         duringRun.push_back({"the log ", log});
     if (!options.graphPrefix.empty()) {
         for (const std::string& curve : RasterGraphCanvas::CurveFileNames(options.graphPrefix))
             duringRun.push_back({"--graph ", curve});
     }
-    ResultOutputs outputs;
-    if (!outputs.Open(options, duringRun, &error)) {
-        std::cerr << "kadra: " << error << "\n";
-        return 2;
+    std::string error;
+    if (outputs->Open(options, duringRun, &error)) return true;
+    std::cerr << "kadra: " << error << "\n";
+    return false;
+}
+
+// The engine's host of this program: this machine's files and clock (the defaults), the graph
+// drawn off screen for the RTF log and the curve files, progress and message boxes on the
+// terminal, the run recorded for the result files, the system's reason on every failure line,
+// and the poll of the stop request at every call.
+class NativeHost {
+  public:
+    explicit NativeHost(const kadra::CliOptions& options)
+        : progress_(kadra::ProgressDisplay::WantedOnStandardError(options.quiet), STDERR_FILENO),
+          graphCanvas_(options.graphPrefix),
+          testLog_(graphCanvas_) {
+        progressShown = progress_.enabled() ? 1 : 0;
+        Install();
     }
 
-    // The engine's host: this machine's files and clock (the defaults), the graph and the log, the
-    // results text printed at the end, progress and message boxes on the terminal, the run
-    // recorded for the result files, the system's reason on every failure line, and the poll of
-    // the stop request at every call.
-    RunRecord record;
-    ProgressDisplay progress(ProgressDisplay::WantedOnStandardError(options.quiet), STDERR_FILENO);
-    progressShown = progress.enabled() ? 1 : 0;
-    // The graph drawn off screen, for the RTF log and the curve files of --graph.
-    RasterGraphCanvas graphCanvas(options.graphPrefix);
-    RtfFileLog testLog(graphCanvas);
-    Host host;
-    host.failureReasons = true;
-    host.graphCanvas = &graphCanvas;
-    host.testLog = &testLog;
-    host.calls.serviceMessageQueue = PollStop;
-    host.calls.setWaitCursor = [](bool) { PollStop(); };
-    host.calls.blockStarted = [&](const KText& pass, uint32_t blockSize) {
-        PollStop();
-        graphCanvas.StartCurve(pass, blockSize);
-        record.BlockStarted(pass, blockSize);
-        progress.BlockStarted(pass, blockSize);
-    };
-    host.calls.pointPlotted = [&](uint32_t index, double megabytesPerSecond, bool hang) {
-        PollStop();
-        record.PointPlotted(index, megabytesPerSecond, hang, graphState.pointCount);
-        progress.PointPlotted(index, megabytesPerSecond, graphState.pointCount);
-    };
-    host.calls.blockFinished = [&](const BlockFinish& finish) { record.BlockFinished(finish); };
-    host.calls.messageBox = [&progress](const KText& text, const KText& caption) {
-        progress.Clear();
-        std::cerr << ToUtf8(caption) << ": " << ToUtf8(text);
+    kadra::RunRecord& record() { return record_; }
+    kadra::ProgressDisplay& progress() { return progress_; }
+    kadra::RtfFileLog& testLog() { return testLog_; }
+
+  private:
+    void Install() {
+        using namespace kadra;
+        Host host;
+        host.failureReasons = true;
+        host.graphCanvas = &graphCanvas_;
+        host.testLog = &testLog_;
+        host.calls.serviceMessageQueue = PollStop;
+        host.calls.setWaitCursor = [](bool) { PollStop(); };
+        host.calls.blockStarted = [this](const KText& pass, uint32_t blockSize) {
+            PollStop();
+            graphCanvas_.StartCurve(pass, blockSize);
+            record_.BlockStarted(pass, blockSize);
+            progress_.BlockStarted(pass, blockSize);
+        };
+        host.calls.pointPlotted = [this](uint32_t index, double megabytesPerSecond, bool hang) {
+            PollStop();
+            record_.PointPlotted(index, megabytesPerSecond, hang, graphState.pointCount);
+            progress_.PointPlotted(index, megabytesPerSecond, graphState.pointCount);
+        };
+        host.calls.blockFinished = [this](const BlockFinish& finish) {
+            record_.BlockFinished(finish);
+        };
+        host.calls.messageBox = [this](const KText& text, const KText& caption) {
+            AskOnTerminal(text, caption);
+        };
+        InstallHost(host);
+    }
+
+    void AskOnTerminal(const kadra::KText& text, const kadra::KText& caption) {
+        progress_.Clear();
+        std::cerr << kadra::ToUtf8(caption) << ": " << kadra::ToUtf8(text);
         if (isatty(STDIN_FILENO)) {
             std::cerr << " (Enter)" << std::flush;
             std::string line;
@@ -194,46 +225,43 @@ int main(int argc, char** argv) {
         } else {
             std::cerr << "\n";
         }
-    };
-    InstallHost(host);
+    }
 
-    // Stopped before the run: nothing was created but the temporary result files, which go.
-    if (stopRequested) return 130;
-    RunOutcome outcome;
+    kadra::RunRecord record_;
+    kadra::ProgressDisplay progress_;
+    kadra::RasterGraphCanvas graphCanvas_;
+    kadra::RtfFileLog testLog_;
+};
+
+kadra::RunOutcome RunCommand(const kadra::CliOptions& options, const kadra::StartValues& values,
+                             kadra::ProgressDisplay& progress) {
+    using namespace kadra;
     switch (options.command) {
         case CliCommand::Disk:
-            outcome = DiskTestCommand(inputs);
-            break;
+            return DiskTestCommand(values);
         case CliCommand::File:
-            outcome = FileTestCommand(inputs);
-            break;
+            return FileTestCommand(values);
         case CliCommand::Data:
         default:
             progress.ShowText("data test: write, copy, compare");
-            outcome = DataTestCommand(inputs);
-            break;
+            return DataTestCommand(values);
     }
-    progress.Clear();
-    progressShown = 0;
-    const std::string results = ResultsForTerminal(ResultsText());
-    bool written = true;
-    if (outputs.useStandardOutput()) {
-        std::cerr << results << std::flush;
-    } else {
-        written = Print(results);
-    }
+}
 
-    // One decision of how the run ended, which the log, the result files and the exit status
-    // all follow: a stop request at any moment until now makes it a stopped run (or, when the
-    // run never started, one that leaves nothing). From here on the stop signals wait, and are
-    // not taken, until every file is in place.
+// One decision of how the run ended, which the log, the result files and the exit status all
+// follow: a stop request at any moment until now makes it a stopped run (or, when the run never
+// started, one that leaves nothing). From here on the stop signals wait, and are not taken,
+// until every file is in place. `printed`: whether the results reached standard output.
+int FinishRun(kadra::RunOutcome outcome, bool printed, const kadra::CliOptions& options,
+              NativeHost& host, kadra::ResultOutputs& outputs) {
+    using namespace kadra;
     const outfile::StopSignalsHeld held;
     outcomeDecided = 1;
     const bool started = outcome == RunOutcome::Completed || outcome == RunOutcome::Failed ||
                          outcome == RunOutcome::Stopped;
     if (stopRequested || outcome == RunOutcome::Stopped) {
         if (!started) {
-            testLog.Discard();
+            host.testLog().Discard();
             outputs.Discard();
             return 130;
         }
@@ -242,8 +270,36 @@ int main(int argc, char** argv) {
     int status = ExitStatus(outcome);
     // A file of the run that cannot be written, or results that do not reach standard output,
     // fail a run that completed.
-    written = testLog.Finish(outcome == RunOutcome::Stopped) && written;
-    written = outputs.Finish(outcome, options, &record, std::cerr) && written;
+    bool written = host.testLog().Finish(outcome == RunOutcome::Stopped) && printed;
+    written = outputs.Finish(outcome, options, &host.record(), std::cerr) && written;
     if (!written && status == 0) status = 1;
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace kadra;
+    InstallStopHandling();
+    CliOptions options;
+    if (const std::optional<int> status = ReadCommandLine(argc, argv, &options)) return *status;
+    StartValues values;
+    if (!PrepareRun(options, &values)) return kUsageStatus;
+    ResultOutputs outputs;
+    if (!OpenOutputs(options, values, &outputs)) return kUsageStatus;
+    NativeHost host(options);
+
+    // Stopped before the run: nothing was created but the temporary result files, which go.
+    if (stopRequested) return 130;
+    const RunOutcome outcome = RunCommand(options, values, host.progress());
+    host.progress().Clear();
+    progressShown = 0;
+    const std::string results = ResultsForTerminal(ResultsText());
+    bool printed = true;
+    if (outputs.useStandardOutput()) {
+        std::cerr << results << std::flush;
+    } else {
+        printed = Print(results);
+    }
+    return FinishRun(outcome, printed, options, host, outputs);
 }

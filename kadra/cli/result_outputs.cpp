@@ -112,16 +112,16 @@ std::vector<std::string> RunInputPaths(const CliOptions& options) {
     return paths;
 }
 
-std::string RunLogPath(const CliOptions& options, const StartInputs& inputs) {
+std::string RunLogPath(const CliOptions& options, const StartValues& values) {
     if (!testSettings.logfile || options.command == CliCommand::Data) return {};
     // The title as RunTestSeries takes it: the description, or the tested file's name.
     KText title;
     if (options.command == CliCommand::File) {
-        const KText path = FitToCapacity(inputs.fileName);
+        const KText& path = values.fileName;
         const std::size_t cut = path.find_last_of(L"\\/:");
         title = cut == KText::npos ? path : path.substr(cut + 1);
     } else {
-        title = FitToCapacity(inputs.description);
+        title = values.description;
     }
     return ToUtf8(TestLogPath(title));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_options.h"
 #include "result_file.h"
 #include "run_control.h"
 #include "run_record.h"
@@ -63,7 +64,7 @@ std::vector<std::string> RunInputPaths(const CliOptions& options);
 
 // The path of the run's RTF log ("<LogPath>kadra <title>.rtf"), as the run will name it; empty
 // when the settings write no log.
-std::string RunLogPath(const CliOptions& options, const StartInputs& inputs);
+std::string RunLogPath(const CliOptions& options, const StartValues& values);
 
 // The settings of the run just made with these options (CurrentRunSettings).
 RunSettings SettingsOfRun(const CliOptions& options);

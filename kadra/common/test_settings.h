@@ -32,6 +32,7 @@ struct TestSettings {
     // start of the one transfer buffer (an option of the native program).
     int bufferPerRequest = 0;
     uint32_t powerUser = 0;
+    int cpuMemAccess = 0;     // a CPU memory load beside every disk or file test run
     int32_t dynaMaxY = 1050;  // graph full scale in tenths of MB/s
     KText tempFileName;       // temporary test file name, "KADRA.TMP" by default
     KText logPath;            // log folder, ends in a separator when not empty

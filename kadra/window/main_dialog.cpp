@@ -6,6 +6,8 @@
 
 #include "graph.h"
 #include "ini_file.h"
+#include "init_settings.h"
+#include "number_text.h"
 #include "product_profile.h"
 #include "run_control.h"
 #include "run_state.h"
@@ -16,41 +18,12 @@ namespace kadra {
 namespace {
 
 constexpr wchar_t kInit[] = L"INIT";
-// Capacity of the short texts of [INIT] (drive letters, sizes, the window position).
-constexpr std::size_t kShortText = 40;
-// Characters of a short edit field that are read or saved.
+// Characters of a short edit field that are saved.
 constexpr std::size_t kShortField = 19;
 
-constexpr wchar_t kDefaultDrive[] = L"R";
 constexpr int32_t kDefaultFileSize = 100;
 constexpr int32_t kDefaultFileSize2 = 500;
 constexpr int32_t kDefaultQueueLength = 10;
-constexpr int32_t kQueueLengthLimit = 39;
-constexpr int32_t kDefaultDynaMaxY = 1050;
-
-KText InitText(const wchar_t* key, const KText& defaultValue, std::size_t capacity) {
-    return ReadIniString(kInit, key, defaultValue, testSettings.iniPath, capacity);
-}
-
-// Whether a text starts with a number (after blanks and a sign) as the integer reader takes it.
-bool StartsWithNumber(const KText& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ++i;
-    return i < text.size() && text[i] >= L'0' && text[i] <= L'9';
-}
-
-// An integer key; a value that is not a number gives the default.
-int32_t InitInt(const wchar_t* key, int32_t defaultValue) {
-    if (!StartsWithNumber(InitText(key, L"", kTextCapacity))) return defaultValue;
-    return ReadIniInt(kInit, key, defaultValue, testSettings.iniPath);
-}
-
-// A check box state kept as 0 or 1.
-int InitFlag(const wchar_t* key, int defaultValue) {
-    return InitInt(key, defaultValue) != 0 ? 1 : 0;
-}
 
 void WriteInitText(const wchar_t* key, const KText& value) {
     WriteIniString(kInit, key, value, testSettings.iniPath);
@@ -68,41 +41,21 @@ int32_t FieldCount(const KText& text, int32_t defaultValue) {
     return static_cast<int32_t>(value);
 }
 
-// The text of a size key; one that does not hold a count gives the default.
-KText SizeText(const wchar_t* key, int32_t defaultValue) {
-    const KText fallback = std::to_wstring(defaultValue);
-    const KText text = InitText(key, fallback, kShortText);
-    int64_t value = 0;
-    if (!ReadDecimalNumber(text, &value) || value < 0) return fallback;
-    return text;
-}
-
-// The text of a drive key; one that does not start with a letter gives the default.
-KText DriveText(const wchar_t* key) {
-    const KText text = InitText(key, kDefaultDrive, kShortText);
-    uint32_t drive = 0;
-    return ReadDriveNumber(text, &drive) ? text : KText(kDefaultDrive);
-}
-
-// "WND": top, left, bottom and right edge, four integers and nothing else.
+// "WND": top, left, bottom and right edge, four 32-bit integers and nothing else.
 bool ParseWindowPosition(const KText& text, WindowRect* rect) {
     int32_t values[4] = {};
-    std::size_t i = 0;
+    KTextView rest = text;
     for (int32_t& value : values) {
-        while (i < text.size() && std::iswspace(text[i]))
-            ++i;
-        std::size_t end = i;
-        if (end < text.size() && (text[end] == L'+' || text[end] == L'-')) ++end;
-        while (end < text.size() && text[end] >= L'0' && text[end] <= L'9')
-            ++end;
-        int64_t number = 0;
-        if (end == i || !ReadDecimalNumber(text.substr(i, end - i), &number)) return false;
-        value = static_cast<int32_t>(number);
-        i = end;
+        const textnum::LeadingNumber number = textnum::ReadLeadingNumber(rest, 10);
+        const auto fits =
+            number.Within(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        if (!fits) return false;
+        value = static_cast<int32_t>(*fits);
+        rest.remove_prefix(number.end);
     }
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    if (i != text.size()) return false;
+    while (!rest.empty() && std::iswspace(rest.front()))
+        rest.remove_prefix(1);
+    if (!rest.empty()) return false;
     rect->top = values[0];
     rect->left = values[1];
     rect->bottom = values[2];
@@ -118,28 +71,17 @@ void MainDialog::OnControlsCreated() {
     view_.AcceptDroppedFiles();
     view_.SetWindowSize(kNarrowWindowWidth, kWindowHeight);
 
-    testSettings.powerUser = static_cast<uint32_t>(InitInt(L"POWERUSER", 0));
-    testSettings.notify = InitInt(L"NOTIFY", 0);
-    testSettings.showTimes = InitInt(L"SHOWTIMES", 0);
-
+    // The settings and the profile index come from the loader the native program uses too.
+    const InitTexts texts = LoadInitSettings();
     LoadProducts();
-
-    const int32_t dynaMaxY = InitInt(L"DynaMaxY", kDefaultDynaMaxY);
-    testSettings.dynaMaxY = dynaMaxY < kDynaMaxYFloor ? kDynaMaxYFloor : dynaMaxY;
-    testSettings.logPath = InitText(L"LogPath", L"", kTextCapacity);
-    if (!testSettings.logPath.empty() && testSettings.logPath.back() != L'\\' &&
-        testSettings.logPath.back() != L'/') {
-        testSettings.logPath += kPathSeparator;
-    }
-
-    LoadTexts();
-    LoadSwitches();
+    LoadTexts(texts);
+    LoadSwitches(texts);
     view_.ConnectOutputBox();
     if (testSettings.powerUser == 0) HideExpertControls();
     if (testSettings.osFamily == 0) {
         testSettings.osFamily = view_.IsNtPlatform() ? kOsFamilyNt : kOsFamily95;
     }
-    RestorePosition();
+    RestorePosition(texts.windowPosition);
 }
 
 void MainDialog::LoadProducts() {
@@ -147,61 +89,39 @@ void MainDialog::LoadProducts() {
     for (int i = 0; i < productTable.count; ++i)
         names.push_back(productTable.profiles[i].name);
     view_.SetProductNames(names);
-    int index = InitInt(L"PRODUCT", 0);
-    if (index < 0 || index >= productTable.count) index = 0;
-    testSettings.productIndex = index;
-    SelectProduct(index);
-    view_.SelectProductEntry(index);
+    view_.SelectProductEntry(testSettings.productIndex);
 }
 
-void MainDialog::LoadTexts() {
-    view_.SetControlText(kItemDrive, DriveText(L"Drive"));
-    view_.SetControlText(kItemDrive2, DriveText(L"Drive2"));
-    view_.SetControlText(kItemFileName, InitText(L"File", L"", kTextCapacity));
-    view_.SetControlText(kItemSize, SizeText(L"FileSize", kDefaultFileSize));
-    view_.SetControlText(kItemSize2, SizeText(L"FileSize2", kDefaultFileSize2));
-
-    KText queue = InitText(L"QLen", std::to_wstring(kDefaultQueueLength), kShortText);
-    const int32_t queueLength = FieldCount(queue, -1);
-    if (queueLength < 0) {
-        queue = std::to_wstring(kDefaultQueueLength);
-    } else if (queueLength > kQueueLengthLimit) {
-        queue = std::to_wstring(kQueueLengthLimit);
-    }
-    view_.SetControlText(kItemQLen, queue);
-
-    KText phys = InitText(L"Phys", L"0", kShortText);
-    uint32_t physAddress = 0;
-    if (!ReadPhysAddress(phys.substr(0, kShortField), &physAddress)) phys = L"0";
-    view_.SetControlText(kItemPhys, phys);
-
-    view_.SetControlText(kItemDescription, InitText(L"Description", L"unknown", kTextCapacity));
-    testSettings.tempFileName = InitText(L"TempFile", L"KADRA.TMP", kTextCapacity);
-    if (testSettings.tempFileName.empty()) testSettings.tempFileName = L"KADRA.TMP";
+void MainDialog::LoadTexts(const InitTexts& texts) {
+    view_.SetControlText(kItemDrive, texts.drive);
+    view_.SetControlText(kItemDrive2, texts.drive2);
+    view_.SetControlText(kItemFileName, texts.fileName);
+    view_.SetControlText(kItemSize, texts.size);
+    view_.SetControlText(kItemSize2, texts.size2);
+    view_.SetControlText(kItemQLen, texts.queueLength);
+    view_.SetControlText(kItemPhys, texts.phys);
+    view_.SetControlText(kItemDescription, texts.description);
 }
 
-void MainDialog::LoadSwitches() {
-    testSettings.unbuffered = InitFlag(L"Unbuffered", 1);
-    testSettings.quick = InitFlag(L"Quick", 1);
-    testSettings.logfile = InitFlag(L"Logfile", 1);
+void MainDialog::LoadSwitches(const InitTexts& texts) {
     view_.SetCheck(kItemUnBuffered, testSettings.unbuffered != 0);
     view_.SetCheck(kItemQuick, testSettings.quick != 0);
     view_.SetCheck(kItemLogfile, testSettings.logfile != 0);
-    view_.SetCheck(kItemCurveChk, InitFlag(L"Graph", 0) != 0);
+    view_.SetCheck(kItemCurveChk, texts.graph);
     ApplyGraphSwitch();
 }
 
 void MainDialog::HideExpertControls() {
-    view_.SetControlText(kItemPhys, L"0");
-    view_.SetControlText(kItemQLen, std::to_wstring(kDefaultQueueLength));
-    view_.SetCheck(kItemUnBuffered, true);
-    testSettings.unbuffered = 1;
+    InitTexts texts;
+    ApplyNonExpertSettings(&texts);
+    view_.SetControlText(kItemPhys, texts.phys);
+    view_.SetControlText(kItemQLen, texts.queueLength);
+    view_.SetCheck(kItemUnBuffered, testSettings.unbuffered != 0);
     for (int item : {kItemPhys, kItemQLen, kItemPhysText, kItemQLenText, kItemUnBuffered})
         view_.ShowItem(item, false);
 }
 
-void MainDialog::RestorePosition() {
-    const KText text = InitText(L"WND", L"", kShortText);
+void MainDialog::RestorePosition(const KText& text) {
     if (text.empty()) return;
     WindowRect saved;
     if (!ParseWindowPosition(text, &saved)) return;
@@ -230,10 +150,7 @@ void MainDialog::ApplyGraphSwitch() {
 }
 
 void MainDialog::StepResolution(int32_t delta) {
-    int64_t value = int64_t{testSettings.dynaMaxY} + delta;
-    if (value < kDynaMaxYFloor) value = kDynaMaxYFloor;
-    if (value > std::numeric_limits<int32_t>::max()) return;
-    testSettings.dynaMaxY = static_cast<int32_t>(value);
+    testSettings.dynaMaxY = LimitDynaMaxY(int64_t{testSettings.dynaMaxY} + delta);
     GraphReset(10, false);
     // Outside a run nobody draws on: the drawing context goes back at once.
     if (!runState.testRunning) GraphEnd();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "init_settings.h"
 #include "ktext.h"
 #include "main_dialog_view.h"
 
@@ -16,10 +17,6 @@ enum class ControlReply {
     Default,  // hand the message to the dialog library's default procedure
     Handled,  // answer 0 without default processing
 };
-
-// Graph full scale (tenths of MB/s): the step of the resolution buttons and the lowest value.
-inline constexpr int32_t kDynaMaxYStep = 100;
-inline constexpr int32_t kDynaMaxYFloor = 150;
 
 class MainDialog {
   public:
@@ -54,10 +51,10 @@ class MainDialog {
 
   private:
     void LoadProducts();
-    void LoadTexts();
-    void LoadSwitches();
+    void LoadTexts(const InitTexts& texts);
+    void LoadSwitches(const InitTexts& texts);
     void HideExpertControls();
-    void RestorePosition();
+    void RestorePosition(const KText& windowPosition);
     void StepResolution(int32_t delta);
     // Runs one start command; afterwards carries out a close that arrived during the run.
     template <typename Command>

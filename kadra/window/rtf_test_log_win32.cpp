@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "main_dialog_view.h"
 #include "pelmou.h"
 
 namespace kadra {
@@ -18,7 +19,7 @@ void RtfTestLog::AddText(const KText& text, uint32_t flags) {
 
 void RtfTestLog::AddWindowImage(LogWindow window) {
     if (!document_) return;
-    HWND source = XDialogItem(dialog_, window == LogWindow::Graph ? 15 : 14);
+    HWND source = XDialogItem(dialog_, window == LogWindow::Graph ? kItemCurve : kItemOut);
     if (!source) return;
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(header);

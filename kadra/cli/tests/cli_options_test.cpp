@@ -1,5 +1,7 @@
 #include "cli_options.h"
 
+#include "cli_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "kadra_test_support.h"
@@ -17,13 +19,13 @@ TEST(CliOptionsTest, ReadsCommandsAndOptions) {
         << error;
     EXPECT_EQ(o.command, CliCommand::Disk);
     EXPECT_EQ(o.dir, "/mnt/x");
-    EXPECT_EQ(o.size, "8");
+    EXPECT_EQ(o.sizeMB, 8);
     EXPECT_EQ(o.description, "array");
-    EXPECT_EQ(o.queue, "0");
+    EXPECT_EQ(o.queueLength, 0u);
     EXPECT_EQ(o.unbuffered, false);
     EXPECT_EQ(o.quick, false);
     EXPECT_EQ(o.product, "HD");
-    EXPECT_EQ(o.phys, "d0000000");
+    EXPECT_EQ(o.physAddress, 0xD0000000u);
     EXPECT_TRUE(o.powerUser);
 
     ASSERT_TRUE(ParseCliOptions({"file", "/data/clip.avi", "--unbuffered", "--quick"}, &o, &error));
@@ -94,6 +96,32 @@ TEST(CliOptionsTest, EmptyPathsAreRefused) {
     }
 }
 
+// The forms every native program takes: "--dir=d1" used to be an unknown option.
+TEST(CliOptionsTest, OptionsTakeEveryFormOfTheSharedParser) {
+    CliOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseCliOptions(
+        {"disk", "--dir=d1", "--size=6", "-q", "--queue", "3", "--desc", "x", "--", "--"}, &o,
+        &error));
+    EXPECT_EQ(error, "unexpected argument \"--\" for kadra disk");
+    ASSERT_TRUE(ParseCliOptions(
+        {"disk", "--dir=d1", "--size=6", "-q", "--queue", "3", "--desc", "x"}, &o, &error))
+        << error;
+    EXPECT_EQ(o.dir, "d1");
+    EXPECT_EQ(o.sizeMB, 6);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.queueLength, 3u);
+    EXPECT_EQ(o.description, "x");
+    ASSERT_TRUE(ParseCliOptions({"file", "--", "-odd name"}, &o, &error)) << error;
+    EXPECT_EQ(o.path, "-odd name");
+    EXPECT_FALSE(ParseCliOptions({"file", "/x", "/y"}, &o, &error));
+    EXPECT_EQ(error, "unexpected argument \"/y\" for kadra file");
+    EXPECT_FALSE(ParseCliOptions({"disk", "--dir", "/y", "--queue"}, &o, &error));
+    EXPECT_EQ(error, "option --queue needs a value");
+    EXPECT_FALSE(ParseCliOptions({"file", "/x", "--dir", "/y"}, &o, &error));
+    EXPECT_EQ(error, "unknown option --dir");
+}
+
 TEST(CliOptionsTest, TheTestFolderMustExistAndBeWritable) {
     ScratchFolder folder;
     std::string error;
@@ -121,11 +149,13 @@ TEST_F(PrepareCliRunTest, DefaultsComeFromTheIniBesideTheProgram) {
     CliOptions o;
     std::string error;
     ASSERT_TRUE(ParseCliOptions({"disk", "--dir", "/tmp/t"}, &o, &error));
-    StartInputs in;
-    ASSERT_TRUE(PrepareCliRun(o, folder.File("kadra"), &in, &error)) << error;
-    EXPECT_EQ(in.size, L"64");
+    StartValues in;
+    std::vector<KText> warnings;
+    ASSERT_TRUE(PrepareCliRun(o, folder.File("kadra"), &in, &warnings, &error)) << error;
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(in.sizeMB, 64);
     EXPECT_EQ(in.description, L"RAID 0");
-    EXPECT_EQ(in.queueLength, L"10") << "not a power user: the INI's queue length is not used";
+    EXPECT_EQ(in.queueLength, 10u) << "not a power user: the INI's queue length is not used";
     EXPECT_EQ(in.rootFolder, L"/tmp/t/");
     EXPECT_EQ(testSettings.quick, 0);
     EXPECT_EQ(testSettings.unbuffered, 1);
@@ -136,14 +166,24 @@ TEST_F(PrepareCliRunTest, DefaultsComeFromTheIniBesideTheProgram) {
     ASSERT_TRUE(ParseCliOptions({"data", "--dir", "/tmp/t/", "--power-user", "--product", "sd",
                                  "--ini", ToUtf8(folder.File("KADRA.INI"))},
                                 &o, &error));
-    ASSERT_TRUE(PrepareCliRun(o, L"/nowhere/kadra", &in, &error)) << error;
-    EXPECT_EQ(in.size, L"32");
-    EXPECT_EQ(in.queueLength, L"5");
+    ASSERT_TRUE(PrepareCliRun(o, L"/nowhere/kadra", &in, &warnings, &error)) << error;
+    EXPECT_EQ(in.sizeMB, 32);
     EXPECT_EQ(in.rootFolder, L"/tmp/t/");
     EXPECT_EQ(testSettings.productIndex, 0);
+    // A power user's queue length comes from the INI; an option's number goes on top.
+    ASSERT_TRUE(ParseCliOptions(
+        {"file", "/x", "--power-user", "--ini", ToUtf8(folder.File("KADRA.INI"))}, &o, &error));
+    ASSERT_TRUE(PrepareCliRun(o, L"/nowhere/kadra", &in, &warnings, &error)) << error;
+    EXPECT_EQ(in.queueLength, 5u);
+    EXPECT_EQ(in.fileName, L"/x");
+    ASSERT_TRUE(ParseCliOptions(
+        {"file", "--queue=0", "/x", "--power-user", "--ini", ToUtf8(folder.File("KADRA.INI"))}, &o,
+        &error));
+    ASSERT_TRUE(PrepareCliRun(o, L"/nowhere/kadra", &in, &warnings, &error)) << error;
+    EXPECT_EQ(in.queueLength, 0u);
 
     ASSERT_TRUE(ParseCliOptions({"disk", "--dir", "/t", "--product", "7"}, &o, &error));
-    EXPECT_FALSE(PrepareCliRun(o, folder.File("kadra"), &in, &error));
+    EXPECT_FALSE(PrepareCliRun(o, folder.File("kadra"), &in, &warnings, &error));
     EXPECT_NE(error.find("1 HD 10 bit"), std::string::npos) << error;
 }
 
@@ -153,12 +193,37 @@ TEST_F(PrepareCliRunTest, QuickWithoutABlockSizeOfTheSeriesIsRefused) {
                  "VIDEO_WRITE_BLOCKSIZE=4\nAUDIO_WRITE_BLOCKSIZE=8\n");
     CliOptions o;
     std::string error;
-    StartInputs in;
+    StartValues in;
+    std::vector<KText> warnings;
     ASSERT_TRUE(ParseCliOptions({"disk", "--dir", "/t", "--quick"}, &o, &error));
-    EXPECT_FALSE(PrepareCliRun(o, folder.File("kadra"), &in, &error));
+    EXPECT_FALSE(PrepareCliRun(o, folder.File("kadra"), &in, &warnings, &error));
     EXPECT_NE(error.find("no block size selected"), std::string::npos) << error;
     ASSERT_TRUE(ParseCliOptions({"disk", "--dir", "/t", "--all-sizes"}, &o, &error));
-    EXPECT_TRUE(PrepareCliRun(o, folder.File("kadra"), &in, &error)) << error;
+    EXPECT_TRUE(PrepareCliRun(o, folder.File("kadra"), &in, &warnings, &error)) << error;
+}
+
+// The same KADRA.INI gives the same settings as the window program's, and every value that
+// cannot be used is named: DynaMaxY=-1 once hung the native program for minutes.
+TEST_F(PrepareCliRunTest, UnusableValuesAreWarnedAndGiveWayToTheWindowsRules) {
+    folder.Write("KADRA.INI",
+                 "[INIT]\nDynaMaxY=-1\nPOWERUSER=1\nQLen=99999999999\n"
+                 "[PRODUCT0]\nNAME=HD\nVIDEO_READ_RINGSIZE=0\n");
+    CliOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCliOptions({"disk", "--dir", "/t"}, &o, &error));
+    StartValues in;
+    std::vector<KText> warnings;
+    ASSERT_TRUE(PrepareCliRun(o, folder.File("kadra"), &in, &warnings, &error)) << error;
+    EXPECT_EQ(testSettings.dynaMaxY, 150);
+    EXPECT_EQ(in.queueLength, 39u);
+    EXPECT_DOUBLE_EQ(productTable.profiles[0].videoReadLimitMs, 640.0);
+    std::string told;
+    for (const KText& w : warnings)
+        told += ToUtf8(w) + "\n";
+    EXPECT_EQ(told,
+              "[PRODUCT0] HD: VIDEO_READ_RINGSIZE=0 lies outside 1 to 2147483647 kB; 4096 is used\n"
+              "[INIT] DynaMaxY=-1 lies outside 150 to 1000000; 150 is used\n"
+              "[INIT] QLen=99999999999 is more than 39; 39 is used\n");
 }
 
 TEST(CliOutputTest, ResultsGetLineFeeds) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_options.h"
+#include "cli_settings.h"
 #include "product_profile.h"
 #include "remote_file_system.h"
 #include "request_queue.h"
@@ -40,10 +41,8 @@ void FuzzCommandLine(const std::string& text) {
         return;
     }
     if (options.command == kadra::CliCommand::Help) return;
-    if (!options.queue.empty()) {
-        Check(options.queue.find_first_not_of("0123456789") == std::string::npos);
-        Check(std::stoull(options.queue) <= kadra::kMaxQueueLength);
-    }
+    if (options.queueLength) Check(*options.queueLength <= kadra::kMaxQueueLength);
+    if (options.sizeMB) Check(*options.sizeMB >= 1 && *options.sizeMB <= 0x7FFFFFFF);
     if (!options.product.empty()) {
         const int index = kadra::FindProduct(options.product);
         Check(index >= -1 && index < kadra::productTable.count);

@@ -181,6 +181,24 @@ TEST_F(MainDialogTest, SavedFullScaleBelowTheFloorOrNotANumber) {
     }
 }
 
+// Every reset of the graph draws one scale tick per 10 MB/s of full scale: a huge saved value
+// hung the window at its first reset. The full scale stops at its ceiling, also on "+".
+TEST_F(MainDialogTest, TheFullScaleStopsAtItsCeiling) {
+    WriteIni("[INIT]\nDynaMaxY=2147483647\n");
+    Open();
+    EXPECT_EQ(testSettings.dynaMaxY, kDynaMaxYCeiling);
+    WriteIni("[INIT]\nDynaMaxY=999950\n");
+    Open();
+    EXPECT_EQ(testSettings.dynaMaxY, 999950);
+    for (int press = 0; press < 2; ++press) {
+        dialog.OnControl(kItemResPlus);
+        EXPECT_EQ(testSettings.dynaMaxY, kDynaMaxYCeiling);
+        EXPECT_EQ(Saved(L"DynaMaxY"), std::to_wstring(kDynaMaxYCeiling));
+    }
+    dialog.OnControl(kItemResMinus);
+    EXPECT_EQ(testSettings.dynaMaxY, kDynaMaxYCeiling - kDynaMaxYStep);
+}
+
 TEST_F(MainDialogTest, ExpertControlsAreHiddenAndForcedUnlessPowerUser) {
     const std::string settings = "Phys=D0000\nQLen=20\nUnbuffered=0\n";
     const std::set<int> expertItems{kItemPhys, kItemQLen, kItemPhysText, kItemQLenText,
