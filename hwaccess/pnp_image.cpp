@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 
+#include "hex_digits.h"
+
 namespace tvk {
 
 namespace {
@@ -28,15 +30,12 @@ void Put32(std::vector<uint8_t>& c, size_t offset, uint32_t v) {
     Put16(c, offset + 2, v >> 16);
 }
 
+// A field of exactly `digits` hex digits.
 std::optional<uint32_t> Hex(const std::string& text, size_t digits) {
     if (text.size() != digits) return std::nullopt;
-    uint32_t value = 0;
-    for (char ch : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(ch))) return std::nullopt;
-        const int c = std::toupper(static_cast<unsigned char>(ch));
-        value = value << 4 | uint32_t(c <= '9' ? c - '0' : c - 'A' + 10);
-    }
-    return value;
+    const auto value = ReadHexDigits(text);
+    if (!value) return std::nullopt;
+    return uint32_t(*value);
 }
 
 std::string Upper(std::string text) {
