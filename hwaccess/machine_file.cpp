@@ -631,13 +631,22 @@ std::unique_ptr<SimMachine> LoadMachineText(const std::string& text, const std::
 }
 
 std::unique_ptr<SimMachine> LoadMachineFile(const std::string& path, std::string& error) {
+    // Only a regular file is read: opening a FIFO would wait for a writer for ever, and a
+    // folder or a device (/dev/zero) gives no machine file either. A path that is not there
+    // is told by the open below.
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = path + ": not a regular file";
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "machine file " + path + ": cannot be opened";
         return nullptr;
     }
     std::string text;
-    std::error_code sizeError;  // no size (a FIFO): the text grows as it is read
+    std::error_code sizeError;  // the file may still grow: the cap is checked as it is read
     const uintmax_t size = std::filesystem::file_size(path, sizeError);
     if (!sizeError && size <= kMaxFileBytes) text.reserve(size_t(size));
     char buffer[65536];

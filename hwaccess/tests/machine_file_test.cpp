@@ -234,6 +234,14 @@ TEST(MachineFile, SizesReadTheSameInEverySpelling) {
     }
 }
 
+// A folder is no machine file: refused by its kind, before it is opened.
+TEST(MachineFile, OnlyARegularFileIsRead) {
+    test::TempFolder folder;
+    std::string error;
+    EXPECT_EQ(LoadMachineFile(folder.path().string(), error), nullptr);
+    EXPECT_EQ(error, folder.path().string() + ": not a regular file");
+}
+
 TEST(MachineFile, AcceptsWhatLspciAcceptsAroundTheHexLines) {
     const std::string text =
         "Some preamble the tool ignores\r\n"
