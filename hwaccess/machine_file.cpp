@@ -19,7 +19,10 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
+#include "hex_digits.h"
+#include "number_text.h"
 #include "pci_header.h"
 
 namespace tvk {
@@ -85,11 +88,6 @@ bool IsHex(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    return (std::tolower(static_cast<unsigned char>(c)) - 'a') + 10;
-}
-
 // Matches a pciutils dump_validate() format: '#' is a hex digit, other characters literal.
 bool Matches(const std::string& s, const char* format) {
     size_t i = 0;
@@ -100,11 +98,9 @@ bool Matches(const std::string& s, const char* format) {
     return true;
 }
 
+// The `count` hex digits at `from`, which the caller has matched as hex digits.
 uint64_t HexNumber(const std::string& s, size_t from, size_t count) {
-    uint64_t v = 0;
-    for (size_t i = from; i < from + count; ++i)
-        v = v << 4 | uint64_t(HexValue(s[i]));
-    return v;
+    return ReadHexDigits(std::string_view(s).substr(from, count)).value_or(0);
 }
 
 std::vector<std::string> Words(const std::string& s) {
@@ -121,52 +117,43 @@ std::vector<std::string> Words(const std::string& s) {
     }
 }
 
-// Hex number, with or without 0x; at most 16 digits.
-std::optional<uint64_t> ParseHex(std::string w) {
-    if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) w = w.substr(2);
-    if (w.empty() || w.size() > 16) return std::nullopt;
-    for (char c : w)
-        if (!IsHex(c)) return std::nullopt;
-    return HexNumber(w, 0, w.size());
+// Hex number, with or without 0x, of at most 64 bits.
+std::optional<uint64_t> ParseHex(const std::string& w) {
+    return textnum::ReadWholeNumber(w, 16);
 }
 
-// Size: decimal with an optional K, M, G or T suffix (as lspci prints sizes), or 0x-hex.
+// Size: decimal with an optional K, M, G or T suffix (as lspci prints sizes), or 0x-hex;
+// at most 2^62 bytes.
 std::optional<uint64_t> ParseSize(const std::string& w) {
     if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) return ParseHex(w);
-    size_t i = 0;
-    uint64_t v = 0;
-    for (; i < w.size() && std::isdigit(static_cast<unsigned char>(w[i])); ++i) {
-        if (v > (uint64_t(1) << 40)) return std::nullopt;
-        v = v * 10 + uint64_t(w[i] - '0');
-    }
-    if (i == 0) return std::nullopt;
     int shift = 0;
-    if (i < w.size()) {
-        switch (w[i]) {
-            case 'K':
-                shift = 10;
-                break;
-            case 'M':
-                shift = 20;
-                break;
-            case 'G':
-                shift = 30;
-                break;
-            case 'T':
-                shift = 40;
-                break;
-            default:
-                return std::nullopt;
-        }
-        if (++i != w.size()) return std::nullopt;
+    switch (w.empty() ? '\0' : w.back()) {
+        case 'K':
+            shift = 10;
+            break;
+        case 'M':
+            shift = 20;
+            break;
+        case 'G':
+            shift = 30;
+            break;
+        case 'T':
+            shift = 40;
+            break;
+        default:
+            break;
     }
-    if (shift && v > (uint64_t(1) << (62 - shift))) return std::nullopt;
-    return v << shift;
+    const std::string_view digits = std::string_view(w).substr(0, w.size() - (shift ? 1 : 0));
+    const auto v = textnum::ReadWholeNumber(digits, 10, 0, uint64_t(1) << (62 - shift));
+    if (!v) return std::nullopt;
+    return *v << shift;
 }
 
 std::optional<uint8_t> ParseByte(const std::string& w) {
-    if (w.size() != 2 || !IsHex(w[0]) || !IsHex(w[1])) return std::nullopt;
-    return uint8_t(HexValue(w[0]) << 4 | HexValue(w[1]));
+    if (w.size() != 2) return std::nullopt;
+    const auto v = ReadHexDigits(w);
+    if (!v) return std::nullopt;
+    return uint8_t(*v);
 }
 
 // "BB:DD.F" or "DDDD:BB:DD.F" in an annotation; domain must be 0 to be kept.
@@ -177,9 +164,9 @@ bool ParseAddress(const std::string& w, bool& domainZero, uint8_t& bus, uint8_t&
     if (rest.size() > 7) {
         const size_t colon = rest.find(':');
         if (colon == std::string::npos || colon == 0 || colon > 5) return false;
-        for (size_t i = 0; i < colon; ++i)
-            if (!IsHex(rest[i])) return false;
-        domainZero = HexNumber(rest, 0, colon) == 0;
+        const auto domain = ReadHexDigits(std::string_view(rest).substr(0, colon));
+        if (!domain) return false;
+        domainZero = *domain == 0;
         rest = rest.substr(colon + 1);
     }
     if (rest.size() != 7 || !Matches(rest, "##:##.#")) return false;
@@ -444,11 +431,9 @@ bool Parser::ParseLine(const std::string& s, int number) {
         return true;
     }
     for (size_t digits = 2; digits <= 8; ++digits) {
-        if (s.size() >= digits + 2) {
-            bool hex = true;
-            for (size_t i = 0; i < digits && hex; ++i)
-                hex = IsHex(s[i]);
-            if (hex && s[digits] == ':' && s[digits + 1] == ' ') return ParseHexLine(s, number);
+        if (s.size() >= digits + 2 && s[digits] == ':' && s[digits + 1] == ' ' &&
+            ReadHexDigits(std::string_view(s).substr(0, digits))) {
+            return ParseHexLine(s, number);
         }
     }
     if (s.compare(0, 4, "#tvk") == 0 && (s.size() == 4 || s[4] == ' ' || s[4] == '\t'))
@@ -646,13 +631,22 @@ std::unique_ptr<SimMachine> LoadMachineText(const std::string& text, const std::
 }
 
 std::unique_ptr<SimMachine> LoadMachineFile(const std::string& path, std::string& error) {
+    // Only a regular file is read: opening a FIFO would wait for a writer for ever, and a
+    // folder or a device (/dev/zero) gives no machine file either. A path that is not there
+    // is told by the open below.
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = path + ": not a regular file";
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "machine file " + path + ": cannot be opened";
         return nullptr;
     }
     std::string text;
-    std::error_code sizeError;  // no size (a FIFO): the text grows as it is read
+    std::error_code sizeError;  // the file may still grow: the cap is checked as it is read
     const uintmax_t size = std::filesystem::file_size(path, sizeError);
     if (!sizeError && size <= kMaxFileBytes) text.reserve(size_t(size));
     char buffer[65536];

@@ -18,7 +18,8 @@ namespace tvk {
 std::unique_ptr<SimMachine> LoadMachineText(const std::string& text, const std::string& name,
                                             std::string& error);
 
-// Reads and parses a machine file (at most 64 MiB); the machine's source label is
+// Reads and parses a machine file (a regular file of at most 64 MiB; anything else is refused
+// with "PATH: not a regular file" before it is opened); the machine's source label is
 // "dump: " and the file's name.
 std::unique_ptr<SimMachine> LoadMachineFile(const std::string& path, std::string& error);
 

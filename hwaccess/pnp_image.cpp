@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 
+#include "hex_digits.h"
+
 namespace tvk {
 
 namespace {
@@ -28,15 +30,12 @@ void Put32(std::vector<uint8_t>& c, size_t offset, uint32_t v) {
     Put16(c, offset + 2, v >> 16);
 }
 
+// A field of exactly `digits` hex digits.
 std::optional<uint32_t> Hex(const std::string& text, size_t digits) {
     if (text.size() != digits) return std::nullopt;
-    uint32_t value = 0;
-    for (char ch : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(ch))) return std::nullopt;
-        const int c = std::toupper(static_cast<unsigned char>(ch));
-        value = value << 4 | uint32_t(c <= '9' ? c - '0' : c - 'A' + 10);
-    }
-    return value;
+    const auto value = ReadHexDigits(text);
+    if (!value) return std::nullopt;
+    return uint32_t(*value);
 }
 
 std::string Upper(std::string text) {
@@ -105,6 +104,109 @@ struct Kept {
     int headerKind;
 };
 
+// Why `d` cannot be given an image for its address, or nothing when it can.
+std::optional<std::string> UnusableAddress(const PnpDevice& d) {
+    if (!d.busNumber) return "no bus number";
+    if (*d.busNumber > 255) return "bus number above 255";
+    if (!d.address) return "no address";
+    if ((*d.address >> 16) > 31 || (*d.address & 0xFFFF) > 7)
+        return "address outside device 0-31, function 0-7";
+    return std::nullopt;
+}
+
+// The richest id gives each field: hardware ids first, then compatible ids; a class with its
+// interface before one without.
+PnpIds MergedIds(const PnpDevice& d) {
+    PnpIds ids;
+    std::optional<uint32_t> shortClass;
+    for (const auto* list : {&d.hardwareIds, &d.compatibleIds}) {
+        for (const std::string& text : *list) {
+            const PnpIds one = ParsePnpId(text);
+            if (!ids.vendor) ids.vendor = one.vendor;
+            if (!ids.device) ids.device = one.device;
+            if (!ids.subsystem) ids.subsystem = one.subsystem;
+            if (!ids.revision) ids.revision = one.revision;
+            if (one.classCode && one.classWithInterface && !ids.classCode)
+                ids.classCode = one.classCode;
+            if (one.classCode && !one.classWithInterface && !shortClass) shortClass = one.classCode;
+        }
+    }
+    if (!ids.classCode) ids.classCode = shortClass;
+    return ids;
+}
+
+// The image of a usable device: identifiers, header type, subsystem, interrupt and BARs.
+Kept MakeImage(const PnpDevice& d, const PnpIds& ids) {
+    Kept k{&d, FunctionImage{}, HeaderKind(ids.classCode.value_or(0))};
+    FunctionImage& f = k.image;
+    f.bus = uint8_t(*d.busNumber);
+    f.device = uint8_t(*d.address >> 16);
+    f.function = uint8_t(*d.address & 0xFFFF);
+    f.config.assign(256, 0);
+    Put16(f.config, 0x00, *ids.vendor);
+    Put16(f.config, 0x02, ids.device.value_or(0));
+    Put32(f.config, 0x08, ids.classCode.value_or(0) << 8 | ids.revision.value_or(0));
+    f.config[0x0E] = uint8_t(k.headerKind);
+    if (ids.subsystem && k.headerKind == 0) Put32(f.config, 0x2C, *ids.subsystem);
+    if (ids.subsystem && k.headerKind == 2) Put32(f.config, 0x40, *ids.subsystem);
+    if (d.interruptLine && *d.interruptLine < 255) f.config[0x3C] = uint8_t(*d.interruptLine);
+    if (d.interruptPin && *d.interruptPin >= 1 && *d.interruptPin <= 4)
+        f.config[0x3D] = uint8_t(*d.interruptPin);
+    PlaceBars(d, k.headerKind, f);
+    return k;
+}
+
+// Multi-function: another function on the same bus and device.
+void MarkMultiFunction(std::vector<Kept>& kept) {
+    std::map<uint32_t, int> perDevice;  // bus << 5 | device -> functions
+    for (const Kept& k : kept)
+        ++perDevice[uint32_t(k.image.bus) << 5 | k.image.device];
+    for (Kept& k : kept)
+        if (perDevice[uint32_t(k.image.bus) << 5 | k.image.device] > 1)
+            k.image.config[0x0E] |= 0x80;
+}
+
+// The children of each kept device in the device tree, by index into `kept`.
+std::vector<std::vector<size_t>> ChildrenInTree(const std::vector<Kept>& kept) {
+    std::map<std::string, size_t> byId;
+    for (size_t i = 0; i < kept.size(); ++i)
+        byId.emplace(Upper(kept[i].device->instanceId), i);
+    std::vector<std::vector<size_t>> children(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        auto parent = byId.find(Upper(kept[i].device->parentId));
+        if (parent != byId.end() && parent->second != i) children[parent->second].push_back(i);
+    }
+    return children;
+}
+
+// A bridge's bus numbers: its own, the lowest bus above it among its children and the highest
+// among every function below it.
+void SetBridgeBuses(std::vector<Kept>& kept, size_t bridge,
+                    const std::vector<std::vector<size_t>>& children) {
+    const uint8_t own = kept[bridge].image.bus;
+    uint32_t secondary = 0, subordinate = 0;
+    for (size_t c : children[bridge]) {
+        const uint8_t bus = kept[c].image.bus;
+        if (bus > own && (secondary == 0 || bus < secondary)) secondary = bus;
+    }
+    // Every function below, at any depth (a malformed tree with a loop is walked once).
+    std::vector<size_t> pending = children[bridge];
+    std::set<size_t> seen{bridge};
+    while (!pending.empty()) {
+        const size_t c = pending.back();
+        pending.pop_back();
+        if (!seen.insert(c).second) continue;
+        if (kept[c].image.bus > own)
+            subordinate = std::max<uint32_t>(subordinate, kept[c].image.bus);
+        pending.insert(pending.end(), children[c].begin(), children[c].end());
+    }
+    if (secondary == 0) subordinate = 0;
+    std::vector<uint8_t>& config = kept[bridge].image.config;
+    config[0x18] = own;
+    config[0x19] = uint8_t(secondary);
+    config[0x1A] = uint8_t(std::max(secondary, subordinate));
+}
+
 }  // namespace
 
 PnpIds ParsePnpId(const std::string& id) {
@@ -151,106 +253,26 @@ PnpImages BuildPnpImages(const std::vector<PnpDevice>& devices) {
         auto leaveOut = [&](const std::string& why) {
             result.notes.push_back(d.instanceId + ": left out: " + why);
         };
-        if (!d.busNumber || *d.busNumber > 255) {
-            leaveOut(d.busNumber ? "bus number above 255" : "no bus number");
+        if (const auto why = UnusableAddress(d)) {
+            leaveOut(*why);
             continue;
         }
-        const uint32_t device = d.address ? *d.address >> 16 : 0;
-        const uint32_t function = d.address ? *d.address & 0xFFFF : 0;
-        if (!d.address || device > 31 || function > 7) {
-            leaveOut(d.address ? "address outside device 0-31, function 0-7" : "no address");
-            continue;
-        }
-        // The richest id gives each field: hardware ids first, then compatible ids; a class
-        // with its interface before one without.
-        PnpIds ids;
-        std::optional<uint32_t> shortClass;
-        for (const auto* list : {&d.hardwareIds, &d.compatibleIds}) {
-            for (const std::string& text : *list) {
-                const PnpIds one = ParsePnpId(text);
-                if (!ids.vendor) ids.vendor = one.vendor;
-                if (!ids.device) ids.device = one.device;
-                if (!ids.subsystem) ids.subsystem = one.subsystem;
-                if (!ids.revision) ids.revision = one.revision;
-                if (one.classCode && one.classWithInterface && !ids.classCode)
-                    ids.classCode = one.classCode;
-                if (one.classCode && !one.classWithInterface && !shortClass)
-                    shortClass = one.classCode;
-            }
-        }
-        if (!ids.classCode) ids.classCode = shortClass;
+        const PnpIds ids = MergedIds(d);
         if (!ids.vendor || *ids.vendor == 0xFFFF || (ids.device && *ids.device == 0xFFFF)) {
             leaveOut(ids.vendor ? "vendor or device id FFFF" : "no vendor id in its ids");
             continue;
         }
-        const uint8_t bus = uint8_t(*d.busNumber);
-        const uint32_t key = uint32_t(bus) << 8 | device << 3 | function;
+        const uint32_t key = *d.busNumber << 8 | (*d.address >> 16) << 3 | (*d.address & 0xFFFF);
         if (!taken.insert(key).second) {
             leaveOut("its address is taken by a device listed before it");
             continue;
         }
-        Kept k{&d, FunctionImage{}, HeaderKind(ids.classCode.value_or(0))};
-        FunctionImage& f = k.image;
-        f.bus = bus;
-        f.device = uint8_t(device);
-        f.function = uint8_t(function);
-        f.config.assign(256, 0);
-        Put16(f.config, 0x00, *ids.vendor);
-        Put16(f.config, 0x02, ids.device.value_or(0));
-        Put32(f.config, 0x08, ids.classCode.value_or(0) << 8 | ids.revision.value_or(0));
-        f.config[0x0E] = uint8_t(k.headerKind);
-        if (ids.subsystem && k.headerKind == 0) Put32(f.config, 0x2C, *ids.subsystem);
-        if (ids.subsystem && k.headerKind == 2) Put32(f.config, 0x40, *ids.subsystem);
-        if (d.interruptLine && *d.interruptLine < 255) f.config[0x3C] = uint8_t(*d.interruptLine);
-        if (d.interruptPin && *d.interruptPin >= 1 && *d.interruptPin <= 4)
-            f.config[0x3D] = uint8_t(*d.interruptPin);
-        PlaceBars(d, k.headerKind, f);
-        kept.push_back(std::move(k));
+        kept.push_back(MakeImage(d, ids));
     }
-
-    // Multi-function: another function on the same bus and device.
-    std::map<uint32_t, int> perDevice;  // bus << 5 | device -> functions
-    for (const Kept& k : kept)
-        ++perDevice[uint32_t(k.image.bus) << 5 | k.image.device];
-    for (Kept& k : kept)
-        if (perDevice[uint32_t(k.image.bus) << 5 | k.image.device] > 1)
-            k.image.config[0x0E] |= 0x80;
-
-    // Bridges: the buses of the functions below them in the device tree.
-    std::map<std::string, size_t> byId;
+    MarkMultiFunction(kept);
+    const std::vector<std::vector<size_t>> children = ChildrenInTree(kept);
     for (size_t i = 0; i < kept.size(); ++i)
-        byId.emplace(Upper(kept[i].device->instanceId), i);
-    std::vector<std::vector<size_t>> children(kept.size());
-    for (size_t i = 0; i < kept.size(); ++i) {
-        auto parent = byId.find(Upper(kept[i].device->parentId));
-        if (parent != byId.end() && parent->second != i) children[parent->second].push_back(i);
-    }
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i].headerKind == 0) continue;
-        const uint8_t own = kept[i].image.bus;
-        uint32_t secondary = 0, subordinate = 0;
-        for (size_t c : children[i]) {
-            const uint8_t bus = kept[c].image.bus;
-            if (bus > own && (secondary == 0 || bus < secondary)) secondary = bus;
-        }
-        // Every function below, at any depth (a malformed tree with a loop is walked once).
-        std::vector<size_t> pending = children[i];
-        std::set<size_t> seen{i};
-        while (!pending.empty()) {
-            const size_t c = pending.back();
-            pending.pop_back();
-            if (!seen.insert(c).second) continue;
-            if (kept[c].image.bus > own)
-                subordinate = std::max<uint32_t>(subordinate, kept[c].image.bus);
-            pending.insert(pending.end(), children[c].begin(), children[c].end());
-        }
-        if (secondary == 0) subordinate = 0;
-        std::vector<uint8_t>& c = kept[i].image.config;
-        c[0x18] = own;
-        c[0x19] = uint8_t(secondary);
-        c[0x1A] = uint8_t(std::max(secondary, subordinate));
-    }
-
+        if (kept[i].headerKind != 0) SetBridgeBuses(kept, i, children);
     for (Kept& k : kept)
         result.functions.push_back(std::move(k.image));
     return result;

@@ -14,6 +14,8 @@
 #include "listing.h"
 #include "memory_map.h"
 #include "memory_tree.h"
+#include "number_text.h"
+#include "option_parser.h"
 #include "output_file.h"
 #include "platform.h"
 #include "service.h"
@@ -48,83 +50,84 @@ const char kHelp[] =
     "  --ids PATH        the ID file with vendor and device names (default: pcidevs.txt in\n"
     "                    the current directory, when present); a regular file of at most\n"
     "                    16 MiB\n"
-    "  -o FILE           write to FILE instead of standard output\n"
+    "  -o, --output FILE write to FILE instead of standard output\n"
     "  --stats           report functions, configuration reads and time on standard error\n"
-    "  --help            show this text\n"
+    "  -h, --help        show this text\n"
+    "A value follows its option (--ids PATH, -n 64) or is joined to it (--ids=PATH, -n64);\n"
+    "a long option may be shortened while it stays unique (--reg); \"--\" ends the options.\n"
     "\n"
     "exit status: 0 done, 1 machine, ID file or output file failed, 2 wrong usage (an ID\n"
     "file that is a folder, a FIFO or a device too)\n";
 
+enum OptionId {
+    kOptionHelp = 1,
+    kOptionMachine,
+    kOptionIds,
+    kOptionOutput,
+    kOptionRegisterCount,
+    kOptionRegisters,
+    kOptionIo,
+    kOptionStats
+};
+
+const std::vector<cmdline::OptionSpec> kOptionTable = {
+    {"help", 'h', false, kOptionHelp},
+    {"machine", 0, true, kOptionMachine},
+    {"ids", 0, true, kOptionIds},
+    {"output", 'o', true, kOptionOutput},
+    {nullptr, 'n', true, kOptionRegisterCount},
+    {"registers", 0, false, kOptionRegisters},
+    {"io", 0, false, kOptionIo},
+    {"stats", 0, false, kOptionStats},
+};
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::optional<std::string> inlineValue;
-        if (arg.rfind("--", 0) == 0) {
-            const size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                inlineValue = arg.substr(eq + 1);
-                arg.resize(eq);
+    cmdline::ParsedCommandLine parsed;
+    if (!cmdline::ParseCommandLine(args, kOptionTable, &parsed, &error)) return false;
+    for (const cmdline::ParsedOption& option : parsed.options) {
+        switch (option.id) {
+            case kOptionHelp:
+                options.help = true;
+                break;
+            case kOptionMachine:
+                options.machine = option.value;
+                break;
+            case kOptionIds:
+                options.ids = option.value;
+                break;
+            case kOptionOutput:
+                options.output = option.value;
+                break;
+            case kOptionRegisterCount: {
+                const auto count = textnum::ReadWholeNumber(option.value, 10, 16, 64);
+                if (!count || (*count != 16 && *count != 64)) {
+                    error = cmdline::BadValue(option.spelling, "16 or 64", option.value);
+                    return false;
+                }
+                options.registerCount = static_cast<int>(*count);
+                break;
             }
-        }
-        auto value = [&](std::string& out) {
-            if (inlineValue) {
-                out = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                error = "option " + arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        auto flag = [&] {
-            if (inlineValue) error = "option " + arg + " takes no value";
-            return !inlineValue;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            if (!flag()) return false;
-            options.help = true;
-        } else if (arg == "--machine") {
-            if (!value(v)) return false;
-            options.machine = v;
-        } else if (arg == "--ids") {
-            if (!value(v)) return false;
-            options.ids = v;
-        } else if (arg == "-o" || arg == "--output") {
-            if (!value(v)) return false;
-            options.output = v;
-        } else if (arg == "-n") {
-            if (!value(v)) return false;
-            if (v != "16" && v != "64") {
-                error = "-n takes 16 or 64, not \"" + v + "\"";
-                return false;
-            }
-            options.registerCount = std::stoi(v);
-        } else if (arg == "--registers") {
-            if (!flag()) return false;
-            options.registers = true;
-        } else if (arg == "--io") {
-            if (!flag()) return false;
-            options.io = true;
-        } else if (arg == "--stats") {
-            if (!flag()) return false;
-            options.stats = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option " + arg;
-            return false;
-        } else if (options.command.empty()) {
-            options.command = arg;
-        } else {
-            error = "unexpected argument \"" + arg + "\"";
-            return false;
+            case kOptionRegisters:
+                options.registers = true;
+                break;
+            case kOptionIo:
+                options.io = true;
+                break;
+            case kOptionStats:
+                options.stats = true;
+                break;
         }
     }
+    if (parsed.operands.size() > 1) {
+        error = "unexpected argument \"" + parsed.operands[1] + "\"";
+        return false;
+    }
+    const bool haveCommand = !parsed.operands.empty();
+    if (haveCommand) options.command = parsed.operands[0];
     if (options.help) return true;
-    if (options.command.empty()) {
+    if (!haveCommand) {
         error = "no command given";
         return false;
     }

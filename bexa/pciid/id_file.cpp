@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
+
+#include "number_text.h"
 
 namespace bexa {
 
@@ -60,11 +63,22 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The id field at `p`: one to four hex digits (no sign, no 0x). False when `p` holds none.
+bool ReadIdDigits(const char* p, uint16_t* id, std::size_t* length) {
+    if (!IsHexDigit(p[0])) return false;
+    // In "0x12" the id is the 0 and the text starts at the x; the reader would take the 0x as a
+    // prefix, so it reads the 0 alone there.
+    const bool zeroThenX = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    const textnum::LeadingNumber number =
+        textnum::ReadLeadingNumber(std::string_view(p).substr(0, zeroThenX ? 1 : 4), 16);
+    if (!number.found) return false;
+    *id = static_cast<uint16_t>(number.magnitude);
+    *length = number.end;
+    return true;
 }
 
 static_assert(kIdFileMaxEntries <= std::numeric_limits<int32_t>::max(),
@@ -83,18 +97,17 @@ bool ParseIdFileLine(const char* line, char* kind, uint16_t* id, const char** te
     const char* p = line + 1;
     while (IsBlank(*p))
         ++p;
-    unsigned value = 0;
-    int digits = 0;
-    for (int v; digits < 4 && (v = HexValue(*p)) >= 0; ++p, ++digits)
-        value = value * 16 + v;
-    if (digits == 0) return false;
+    uint16_t value = 0;
+    std::size_t digits = 0;
+    if (!ReadIdDigits(p, &value, &digits)) return false;
+    p += digits;
     while (IsBlank(*p))
         ++p;
     const char* end = p;
     while (*end != '\0' && *end != '\t')
         ++end;
     *kind = k;
-    *id = static_cast<uint16_t>(value);
+    *id = value;
     *text = p;
     *textLength = static_cast<std::size_t>(end - p);
     return true;

@@ -164,7 +164,7 @@ uint32_t BarSpaceWindow::AnchorValue() {
     uint32_t value = 0;
     if (autoRead_) {
         if (static_cast<size_t>(anchorLine_) < lines_.size()) {
-            std::sscanf(lines_[anchorLine_].c_str(), "%x", &value);
+            ScanHex(lines_[anchorLine_].c_str(), value);
         }
         return value;
     }

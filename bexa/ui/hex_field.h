@@ -1,4 +1,6 @@
-// The hexadecimal edit fields of Bexa's windows ("Write ConfReg", "Write Memory").
+// The hexadecimal texts of Bexa's windows: the edit fields ("Write ConfReg", "Write Memory")
+// and the values of the BAR space window's list lines. Every hex text of bexa/ui is read
+// here, on textnum's digit reader.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "bar_space_resource.h"
 #include "bar_space_window.h"
+#include "hex_field.h"
 #include "input_file.h"
 #include "mapped_range.h"
 #include "output_file.h"
@@ -177,9 +178,8 @@ void MemoryTools::TestWords(volatile uint32_t* words, uint32_t count, bool whole
         bool listShowsValues = window_.autoReadMemory();
         std::vector<int> differing;
         for (uint32_t j = 0; j < count; ++j) {
-            unsigned int read = 0;
-            bool fromList = listShowsValues && j < lines.size() &&
-                            std::sscanf(lines[j].c_str(), "%x", &read) == 1;
+            uint32_t read = 0;
+            bool fromList = listShowsValues && j < lines.size() && ScanHex(lines[j].c_str(), read);
             if (!fromList) read = words[j];
             if (read == TestPatternValue(j)) continue;
             ++errors;

@@ -202,6 +202,46 @@ TEST(MachineFile, BadFilesNameTheLine) {
     EXPECT_NE(error.find("no-such-file.txt"), std::string::npos) << error;
 }
 
+// A size reads the same in every spelling: decimal digits, a suffix or 0x hex, up to 2^62.
+TEST(MachineFile, SizesReadTheSameInEverySpelling) {
+    const std::string wide =
+        "00:02.0 VGA compatible controller\n"
+        "00: 86 80 57 0d 00 00 00 00 00 00 00 03 00 00 00 00\n"
+        "10: 0c 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "20: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "30: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n";
+    for (const char* size : {"16T", "17592186044416", "0x100000000000"}) {
+        SCOPED_TRACE(size);
+        std::string error;
+        auto m = LoadMachineText(wide + "#tvk bar 00:02.0 0 " + size + "\n", "t", error);
+        ASSERT_NE(m, nullptr) << error;
+        EXPECT_EQ(Probe(*m, 0, 2, 0, 0x10), 0x0000000Cu);
+        EXPECT_EQ(Probe(*m, 0, 2, 0, 0x14), 0xFFFFF000u);  // 2^44 bytes
+    }
+    const char* refused[] = {"8T1",
+                             "0x",
+                             "K",
+                             "+4K",
+                             "4k",
+                             "0x10000000000000000",
+                             "18446744073709551616",
+                             "9223372036854775808"};
+    for (const char* size : refused) {
+        std::string error;
+        EXPECT_EQ(LoadMachineText(wide + "#tvk bar 00:02.0 0 " + size + "\n", "t", error), nullptr)
+            << size;
+        EXPECT_NE(error.find("bad BAR size"), std::string::npos) << error;
+    }
+}
+
+// A folder is no machine file: refused by its kind, before it is opened.
+TEST(MachineFile, OnlyARegularFileIsRead) {
+    test::TempFolder folder;
+    std::string error;
+    EXPECT_EQ(LoadMachineFile(folder.path().string(), error), nullptr);
+    EXPECT_EQ(error, folder.path().string() + ": not a regular file");
+}
+
 TEST(MachineFile, AcceptsWhatLspciAcceptsAroundTheHexLines) {
     const std::string text =
         "Some preamble the tool ignores\r\n"

@@ -105,6 +105,29 @@ TEST(Tvkdump, UsageAndErrors) {
     EXPECT_NE(help.out.find("Usage: tvkdump"), std::string::npos);
     EXPECT_EQ(Tvkdump("--frobnicate 2>/dev/null").status, 2);
     EXPECT_EQ(Tvkdump("--machine 2>/dev/null").status, 2);
+    // Every mistake in one form, the usage after it, nothing on standard output.
+    const struct {
+        const char* arguments;
+        const char* error;
+    } mistakes[] = {
+        {"--frobnicate", "tvkdump: unknown option --frobnicate\n"},
+        {"--machine", "tvkdump: option --machine needs a value\n"},
+        {"-x", "tvkdump: unknown option -x\n"},
+        {"--help=yes", "tvkdump: option --help takes no value\n"},
+        {"extra", "tvkdump: unexpected argument \"extra\"\n"},
+        {"--machine embedded -- --help", "tvkdump: unexpected argument \"--help\"\n"},
+    };
+    for (const auto& m : mistakes) {
+        const CommandResult run = Tvkdump(std::string(m.arguments) + " 2>&1");
+        EXPECT_EQ(run.status, 2) << m.arguments;
+        EXPECT_EQ(run.out, std::string(m.error) + help.out) << m.arguments;
+    }
+    // The value inline, separate or after a unique prefix: the same dump.
+    const std::string embedded = Tvkdump("--machine embedded").out;
+    ASSERT_FALSE(embedded.empty());
+    for (const char* form : {"--machine=embedded", "--mach embedded", "--m=embedded"})
+        EXPECT_EQ(Tvkdump(form).out, embedded) << form;
+    EXPECT_EQ(Tvkdump("-h").out, help.out);
     const CommandResult missing = Tvkdump("--machine /no/such/dump.txt 2>&1");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find("/no/such/dump.txt"), std::string::npos) << missing.out;

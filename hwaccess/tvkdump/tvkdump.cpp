@@ -1,6 +1,6 @@
 // tvkdump: prints every PCI function reachable through the hardware-access service's
 // configuration mechanism #1 in the format of `lspci -n -xxx` (so `lspci -F` reads it).
-//   tvkdump [--machine SOURCE]
+//   tvkdump [--machine SOURCE]    (also --machine=SOURCE or a unique prefix such as --mach)
 // Exit codes: 0 done, 1 the machine cannot be opened or standard output cannot be written,
 // 2 bad usage.
 #include <cerrno>
@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bk_version.h"
 #include "config_dump.h"
+#include "option_parser.h"
 #include "service.h"
 
 namespace {
@@ -20,7 +22,22 @@ const char kUsage[] =
     "Prints every PCI function reachable through ports 0xCF8/0xCFC in lspci -xxx format.\n"
     "SOURCE: embedded, live, or the path of a machine file (an lspci -x/-xxx/-xxxx dump).\n"
     "Without --machine the service chooses: TRAVIK_MACHINE, else travik.cfg beside the\n"
-    "program, else the default machine.\n";
+    "program, else the default machine.\n"
+    "Options: --machine SOURCE or --machine=SOURCE, --help (-h), --version; -- ends them.\n";
+
+enum OptionId { kHelp = 1, kVersion, kMachine };
+
+const std::vector<cmdline::OptionSpec> kOptionTable = {
+    {"help", 'h', false, kHelp},
+    {"version", 0, false, kVersion},
+    {"machine", 0, true, kMachine},
+};
+
+// A mistake in the command line: told in the one form, with the usage, exit code 2.
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "tvkdump: %s\n%s", error.c_str(), kUsage);
+    return 2;
+}
 
 // Writes `text` to standard output; a failed write (a full disk, a reader that has gone) is
 // told on standard error and gives exit code 1.
@@ -40,25 +57,23 @@ int main(int argc, char** argv) {
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, not a death
 #endif
+    cmdline::ParsedCommandLine parsed;
+    std::string error;
+    if (!cmdline::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                   kOptionTable, &parsed, &error)) {
+        return UsageError(error);
+    }
+    if (!parsed.operands.empty())
+        return UsageError("unexpected argument \"" + parsed.operands[0] + "\"");
     std::string source;
     bool haveSource = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") return Print(kUsage);
-        if (arg == "--version") return Print(BK_VERSION_BANNER("tvkdump"));
-        if (arg == "--machine" && i + 1 < argc) {
-            source = argv[++i];
-            haveSource = true;
-        } else if (arg.rfind("--machine=", 0) == 0) {
-            source = arg.substr(10);
-            haveSource = true;
-        } else {
-            std::fprintf(stderr, "tvkdump: unexpected argument '%s'\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
+    for (const cmdline::ParsedOption& option : parsed.options) {
+        if (option.id == kHelp) return Print(kUsage);
+        if (option.id == kVersion) return Print(BK_VERSION_BANNER("tvkdump"));
+        source = option.value;  // kMachine: the last one given counts
+        haveSource = true;
     }
     if (haveSource) {
-        std::string error;
         auto machine = tvk::OpenMachine(source, error);
         if (!machine) {
             std::fprintf(stderr, "tvkdump: %s\n", error.c_str());

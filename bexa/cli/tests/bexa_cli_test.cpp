@@ -99,6 +99,15 @@ TEST(BexaCli, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.err, "");
 }
 
+TEST(BexaCli, EveryMistakeIsToldInOneFormBeforeTheUsage) {
+    const RunResult run = Bexa({"list", "--bogus"});
+    EXPECT_EQ(run.code, kExitUsage);
+    EXPECT_EQ(run.err.rfind("bexa: unknown option --bogus\nusage: bexa list", 0), 0u) << run.err;
+    const RunResult count = Bexa({"list", "-n64", "--machine=embedded"});
+    EXPECT_EQ(count.code, kExitOk) << count.err;
+    EXPECT_EQ(count.out, Bexa({"list", "-n", "64", "--machine", "embedded"}).out);
+}
+
 TEST(BexaCli, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -225,12 +234,34 @@ TEST(BexaOptions, ValuesInlineOrSeparateAndTheRefusals) {
     EXPECT_EQ(o.output, "-x");  // the next argument is the value, whatever it looks like
     EXPECT_EQ(o.registerCount, 64);
 
+    // The forms of the shared parser: prefixes, -xVALUE, --name=VALUE and "--".
+    Options forms;
+    ASSERT_TRUE(
+        ParseOptions({"--mach", "embedded", "-n16", "--reg", "-ofile", "--", "list"}, forms, error))
+        << error;
+    EXPECT_EQ(forms.command, "list");
+    EXPECT_EQ(forms.machine, "embedded");
+    EXPECT_EQ(forms.registerCount, 16);
+    EXPECT_TRUE(forms.registers);
+    EXPECT_EQ(forms.output, "file");
+    Options afterDashes;
+    EXPECT_FALSE(ParseOptions({"list", "--", "--stats"}, afterDashes, error));
+    EXPECT_EQ(error, "unexpected argument \"--stats\"");
+
     struct Refusal {
         std::vector<std::string> args;
         const char* error;
     } refusals[] = {
         {{}, "no command given"},
-        {{"list", "-n", "32"}, "-n takes 16 or 64, not \"32\""},
+        {{"list", "-n", "32"}, "-n needs 16 or 64, not \"32\""},
+        {{"list", "-n", "0x10"}, "-n needs 16 or 64, not \"0x10\""},
+        {{"list", "-n", ""}, "-n needs 16 or 64, not \"\""},
+        {{"list", "-n", "18446744073709551632"}, "-n needs 16 or 64, not \"18446744073709551632\""},
+        {{"list", "-n"}, "option -n needs a value"},
+        {{"list", "--bogus"}, "unknown option --bogus"},
+        {{"list", "-z"}, "unknown option -z"},
+        {{"list", "--i=x"}, "option --i is ambiguous (--ids, --io)"},
+        {{"list", "--help=1"}, "option --help takes no value"},
         {{"list", "--stats=1"}, "option --stats takes no value"},
         {{"list", "--ids"}, "option --ids needs a value"},
         {{"irq", "--io"}, "--io belongs to memmap"},

@@ -48,6 +48,8 @@ TEST(IdFileLineTest, KindIdAndTextAsTheLineFormatReadsThem) {
         {"S 00aB mixed case", true, 'S', 0x00AB, "mixed case"},
         {"V1234name", true, 'V', 0x1234, "name"},
         {"V 12345 five digits", true, 'V', 0x1234, "5 five digits"},
+        {"V 0x12 no prefix", true, 'V', 0x0000, "x12 no prefix"},  // the id is the 0
+        {"V 0012x", true, 'V', 0x0012, "x"},
         {"V 10ec", true, 'V', 0x10EC, ""},
         {"V 10ec  \t tab only", true, 'V', 0x10EC, "tab only"},
         {"V 10ec   ", true, 'V', 0x10EC, ""},
