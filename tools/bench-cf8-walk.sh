@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/bench-hwaccess}
-cmake --preset bench -B "$build" -DBK_SUBSYSTEMS=hwaccess >/dev/null
+cmake --preset bench -B "$build" -DBK_SUBSYSTEMS="outfile;textnum;cmdline;hwaccess" >/dev/null
 cmake --build "$build" --target bench_cf8_walk tvkdump -j2 >/dev/null
 
 ms_now() { date +%s%N; }

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/bench-pciid}
-cmake --preset bench -B "$build" -DBK_SUBSYSTEMS="bexa/pciid" >/dev/null
+cmake --preset bench -B "$build" -DBK_SUBSYSTEMS="textnum;bexa/pciid" >/dev/null
 cmake --build "$build" -j2 --target bexa_pciid_bench >/dev/null
 # The converted list needs Python 3 and pci.ids; without them pass a pcidevs.txt.
 cmake --build "$build" -j2 --target bexa_pciid_full_list >/dev/null 2>&1 || true
